@@ -43,6 +43,14 @@ TEST(LinkDetector, ReportsTheHostOfTheUrl)
     EXPECT_EQ(matches("ftp://files.e.com/x")[0].host(), "files.e.com");
 }
 
+// A host may be called as a scheme is.
+TEST(LinkDetector, LeavesTheLinkBeforeAMailAddressItsEnd)
+{
+    EXPECT_EQ(matches("http://mailto:^me@e.com?a"),
+              (Matches{{0, 13, "http://mailto"}, {14, 9, "mailto:^me@e.com"}}));
+    EXPECT_EQ(matches("http://mailto:me@e.com?a"), (Matches{{0, 24, "http://mailto:me@e.com?a"}}));
+}
+
 TEST(LinkDetector, GivesNoHostForLinksWithoutOne)
 {
     EXPECT_EQ(matches("me@e.com"), (Matches{{0, 8, "mailto:me@e.com"}}));
